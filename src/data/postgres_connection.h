@@ -1,0 +1,83 @@
+// The PostgreSQL provider's connection, on libpq.
+//
+// Connection strings: a URI "postgresql://user:password@host:port/database?key=value" (or
+// "postgres://"), handed to libpq as written; or the keyword form "Provider=PostgreSQL;
+// Host=...;Port=...;Database=...;User ID=...;Password=..." (also Server, Initial Catalog, User,
+// UID, PWD), where any other key must be one of libpq's own ("sslmode", "connect_timeout",
+// "application_name", "options", ...). Values reach libpq as separate parameters, never pasted
+// into a connection string. Open's user and password, when given, win over both forms.
+//
+// The session reads dates as ISO text in its own time zone (a timestamptz shows the wall time
+// there), floats with every digit, and bytea as hex.
+//
+// One command runs at a time on a libpq connection. A forward-only statement streams its rows
+// and keeps the connection while it does; when another command needs the connection, the
+// streaming statement first reads its remaining rows into memory.
+#ifndef KELVO_DATA_POSTGRES_CONNECTION_H_
+#define KELVO_DATA_POSTGRES_CONNECTION_H_
+
+#include <libpq-fe.h>
+
+#include <memory>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "data/postgres_result.h"
+#include "data/provider.h"
+
+namespace kelvo::data {
+
+class PostgresStatement;
+
+class PostgresConnection final : public ProviderConnection {
+ public:
+  // Takes ownership of an open connection.
+  explicit PostgresConnection(PGconn* connection) : connection_(connection) {}
+  ~PostgresConnection() override;
+
+  std::unique_ptr<ProviderStatement> Prepare(std::string_view sql) override;
+  long ExecuteScript(std::string_view sql) override;
+  void BeginTransaction() override;
+  void CommitTransaction() override;
+  void RollbackTransaction() override;
+  std::optional<std::string> NativeProcedure(std::string_view name, int argument_count) override;
+  std::vector<std::string> PrimaryKey(const TableName& table) override;
+  std::string QuoteIdentifier(std::string_view name) const override;
+  std::string NullSafeEquals(std::string_view quoted_column) const override;
+  Variant Typed(const Variant& stored, int type) const override;
+  Variant ToStored(const Variant& value, int type) const override;
+  long StoredSize(const Variant& stored, int type) const override;
+
+  // Reads the session settings the values depend on, and sets those Kelvo reads by.
+  void SetUpSession();
+
+  PGconn* handle() const { return connection_; }
+  int money_decimals() const { return money_decimals_; }
+
+  // Makes the connection free for a new command: a statement still streaming reads the rest
+  // of its rows into memory first.
+  void Claim();
+  // The statement whose rows are arriving now; it calls Release when they have all arrived.
+  void StreamFrom(PostgresStatement& statement) { streaming_ = &statement; }
+  void Release(const PostgresStatement& statement) {
+    if (streaming_ == &statement) streaming_ = nullptr;
+  }
+
+  // Runs one statement with text parameters ($1, $2, ...; nothing for Null) and returns its
+  // whole result. Throws Error(errc::kDatabase) with the server's message.
+  PostgresResult Run(const std::string& sql,
+                     std::span<const std::optional<std::string>> parameters);
+  [[noreturn]] void Fail(const PGresult* result = nullptr) const;
+
+ private:
+  PGconn* connection_;
+  PostgresStatement* streaming_ = nullptr;
+  int money_decimals_ = 2;
+};
+
+}  // namespace kelvo::data
+
+#endif  // KELVO_DATA_POSTGRES_CONNECTION_H_
